@@ -5,6 +5,7 @@
 #include "data/Database.h"
 #include "data/PostgresConnection.h"
 #include "support/Backend.h"
+#include "support/ErrorText.h"
 #include "support/TempFolder.h"
 #include "text/Error.h"
 
@@ -16,19 +17,6 @@
 #include <string>
 
 using namespace wb;
-
-namespace {
-
-std::string refusalOf(const std::function<void()>& action) {
-    try {
-        action();
-    } catch (const Error& error) {
-        return error.what();
-    }
-    return "<no error>";
-}
-
-} // namespace
 
 TEST(ServerUrl, GivesEveryPartDecoded) {
     const ServerAddress full =
@@ -84,7 +72,7 @@ TEST(ServerUrl, ABadOneIsRefusedSayingWhatIsWrongWithoutThePassword) {
         {"postgresql://clerk:secret@host:99999/db", "无法解析"},
     };
     for (const auto& c : cases) {
-        const std::string text = refusalOf([&] { parseServerUrl(c.url); });
+        const std::string text = test::errorText([&] { parseServerUrl(c.url); });
         EXPECT_NE(text.find(c.says), std::string::npos) << c.url << ": " << text;
         EXPECT_NE(text.find("postgresql://用户[:密码]@主机[:端口]/数据库"), std::string::npos)
             << text;
@@ -102,7 +90,7 @@ TEST(SettingsFile, GivesTheUrlOfItsDatabaseSection) {
     EXPECT_EQ(serverUrlOfSettings(ini), "postgresql://a:b,c;d@host/db");
 
     std::ofstream(ini) << "[database]\nuser=clerk\n";
-    EXPECT_NE(refusalOf([&] { serverUrlOfSettings(ini); }).find("中没有 [database] 下的 url"),
+    EXPECT_NE(test::errorText([&] { serverUrlOfSettings(ini); }).find("中没有 [database] 下的 url"),
               std::string::npos);
 }
 
@@ -110,7 +98,7 @@ TEST(SettingsFile, BesideTheDatabaseFileChoosesTheServer) {
     test::TempFolder folder;
     std::ofstream(folder / "wagebook.ini") << "[database]\nurl=mysql://clerk@host/db\n";
     const std::string text =
-        refusalOf([&] { openDatabase((folder / "wagebook.mdb").string(), 1000); });
+        test::errorText([&] { openDatabase((folder / "wagebook.mdb").string(), 1000); });
     EXPECT_NE(text.find("wagebook.ini 中的数据库地址“mysql://clerk@host/db”不对"),
               std::string::npos)
         << text;
@@ -141,14 +129,14 @@ TEST(ServerRefusal, SaysWhetherTheServerIsDownTheLoginWrongOrTheDatabaseMissing)
          "无法连接数据库服务器 " + host + ":1（数据库 " + db.toStdString() + "）：服务器没有响应"},
     };
     for (const auto& c : cases) {
-        const std::string text = refusalOf([&] { openDatabase(c.url, 1000); });
+        const std::string text = test::errorText([&] { openDatabase(c.url, 1000); });
         EXPECT_NE(text.find(c.says), std::string::npos) << text;
         EXPECT_NE(text.find(host), std::string::npos) << text;
     }
     // Without a password anywhere the server asks for one.
     ::unsetenv("PGPASSWORD");
     ::setenv("PGPASSFILE", "/nonexistent", 1);
-    const std::string text = refusalOf([&] { openDatabase(with({}, db, url.port()), 1000); });
+    const std::string text = test::errorText([&] { openDatabase(with({}, db, url.port()), 1000); });
     EXPECT_NE(text.find("要求用户 wagebook 的密码"), std::string::npos) << text;
     EXPECT_NE(text.find("PGPASSWORD"), std::string::npos) << text;
 }
@@ -181,7 +169,7 @@ TEST(ServerTables, AreCreatedOnceAndThenRefusedWithTheirNames) {
                             " table_name = 'ryjbxx' and column_name in ('csny', 'xm')"
                             " order by column_name"),
               (std::vector<std::string>{"date", "text"}));
-    const std::string text = refusalOf([&] { createDatabase(database.location(), false); });
+    const std::string text = test::errorText([&] { createDatabase(database.location(), false); });
     EXPECT_NE(text.find("中已经有表 ryjbxx, ryxl"), std::string::npos) << text;
     EXPECT_NE(text.find("不会改动它们"), std::string::npos) << text;
 }
