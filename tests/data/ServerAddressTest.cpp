@@ -3,7 +3,9 @@
 
 #include "data/ServerAddress.h"
 #include "data/Database.h"
+#include "data/postgres/PostgresConnection.h"
 #include "support/Backend.h"
+#include "support/ErrorText.h"
 #include "support/TempFolder.h"
 #include "text/Error.h"
 
@@ -15,19 +17,6 @@
 #include <string>
 
 using namespace wb;
-
-namespace {
-
-std::string refusalOf(const std::function<void()>& action) {
-    try {
-        action();
-    } catch (const Error& error) {
-        return error.what();
-    }
-    return "<no error>";
-}
-
-} // namespace
 
 TEST(ServerUrl, GivesEveryPartDecoded) {
     const ServerAddress full =
@@ -47,6 +36,29 @@ TEST(ServerUrl, GivesEveryPartDecoded) {
     EXPECT_EQ(plain.url(), "postgresql://clerk@10.0.0.5:5432/wagebook");
 }
 
+TEST(ServerUrl, IsWrittenSoThatItReadsBackAsItWas) {
+    ServerAddress address;
+    address.user = "cl@rk:1/%";
+    address.password = "p@ss:w/rd";
+    address.host = "db.office";
+    address.port = 6543;
+    address.database = "人事 工资";
+    address.options = {{"sslmode", "require"}, {"application_name", "a&b=c"}};
+
+    const ServerAddress withoutPassword = parseServerUrl(address.url());
+    EXPECT_EQ(withoutPassword.password, "");
+    const ServerAddress again = parseServerUrl(address.url(true));
+    for (const ServerAddress* read : {&withoutPassword, &again}) {
+        EXPECT_EQ(read->user, address.user);
+        EXPECT_EQ(read->host, address.host);
+        EXPECT_EQ(read->port, address.port);
+        EXPECT_EQ(read->database, address.database);
+        EXPECT_EQ(read->options, address.options);
+    }
+    EXPECT_EQ(again.password, address.password);
+    EXPECT_EQ(address.url().find("p@ss"), std::string::npos);
+}
+
 TEST(ServerUrl, ABadOneIsRefusedSayingWhatIsWrongWithoutThePassword) {
     const struct {
         const char* url;
@@ -60,7 +72,7 @@ TEST(ServerUrl, ABadOneIsRefusedSayingWhatIsWrongWithoutThePassword) {
         {"postgresql://clerk:secret@host:99999/db", "无法解析"},
     };
     for (const auto& c : cases) {
-        const std::string text = refusalOf([&] { parseServerUrl(c.url); });
+        const std::string text = test::errorText([&] { parseServerUrl(c.url); });
         EXPECT_NE(text.find(c.says), std::string::npos) << c.url << ": " << text;
         EXPECT_NE(text.find("postgresql://用户[:密码]@主机[:端口]/数据库"), std::string::npos)
             << text;
@@ -78,7 +90,7 @@ TEST(SettingsFile, GivesTheUrlOfItsDatabaseSection) {
     EXPECT_EQ(serverUrlOfSettings(ini), "postgresql://a:b,c;d@host/db");
 
     std::ofstream(ini) << "[database]\nuser=clerk\n";
-    EXPECT_NE(refusalOf([&] { serverUrlOfSettings(ini); }).find("中没有 [database] 下的 url"),
+    EXPECT_NE(test::errorText([&] { serverUrlOfSettings(ini); }).find("中没有 [database] 下的 url"),
               std::string::npos);
 }
 
@@ -86,7 +98,7 @@ TEST(SettingsFile, BesideTheDatabaseFileChoosesTheServer) {
     test::TempFolder folder;
     std::ofstream(folder / "wagebook.ini") << "[database]\nurl=mysql://clerk@host/db\n";
     const std::string text =
-        refusalOf([&] { openDatabase((folder / "wagebook.mdb").string(), 1000); });
+        test::errorText([&] { openDatabase((folder / "wagebook.mdb").string(), 1000); });
     EXPECT_NE(text.find("wagebook.ini 中的数据库地址“mysql://clerk@host/db”不对"),
               std::string::npos)
         << text;
@@ -117,16 +129,33 @@ TEST(ServerRefusal, SaysWhetherTheServerIsDownTheLoginWrongOrTheDatabaseMissing)
          "无法连接数据库服务器 " + host + ":1（数据库 " + db.toStdString() + "）：服务器没有响应"},
     };
     for (const auto& c : cases) {
-        const std::string text = refusalOf([&] { openDatabase(c.url, 1000); });
+        const std::string text = test::errorText([&] { openDatabase(c.url, 1000); });
         EXPECT_NE(text.find(c.says), std::string::npos) << text;
         EXPECT_NE(text.find(host), std::string::npos) << text;
     }
     // Without a password anywhere the server asks for one.
     ::unsetenv("PGPASSWORD");
     ::setenv("PGPASSFILE", "/nonexistent", 1);
-    const std::string text = refusalOf([&] { openDatabase(with({}, db, url.port()), 1000); });
+    const std::string text = test::errorText([&] { openDatabase(with({}, db, url.port()), 1000); });
     EXPECT_NE(text.find("要求用户 wagebook 的密码"), std::string::npos) << text;
     EXPECT_NE(text.find("PGPASSWORD"), std::string::npos) << text;
+}
+
+TEST(ServerRefusal, TellsALoginThatLacksItsPasswordFromOneThatHasIt) {
+    const char* base = std::getenv("WB_TEST_POSTGRES_URL");
+    if (!base)
+        GTEST_SKIP() << test::kNoServer;
+    ::unsetenv("PGPASSWORD");
+    ::setenv("PGPASSFILE", "/nonexistent", 1);
+    ServerAddress address = parseServerUrl(base);
+    EXPECT_FALSE(loginNeedsPassword(address));
+    address.password = "wrong";
+    EXPECT_FALSE(loginNeedsPassword(address)) << "a wrong password is refused, not asked for";
+    const std::string right = parseServerUrl(base).password;
+    address.password.clear();
+    EXPECT_TRUE(loginNeedsPassword(address));
+    ::setenv("PGPASSWORD", right.c_str(), 1);
+    EXPECT_FALSE(loginNeedsPassword(address));
 }
 
 TEST(ServerTables, AreCreatedOnceAndThenRefusedWithTheirNames) {
@@ -140,7 +169,7 @@ TEST(ServerTables, AreCreatedOnceAndThenRefusedWithTheirNames) {
                             " table_name = 'ryjbxx' and column_name in ('csny', 'xm')"
                             " order by column_name"),
               (std::vector<std::string>{"date", "text"}));
-    const std::string text = refusalOf([&] { createDatabase(database.location(), false); });
+    const std::string text = test::errorText([&] { createDatabase(database.location(), false); });
     EXPECT_NE(text.find("中已经有表 ryjbxx, ryxl"), std::string::npos) << text;
     EXPECT_NE(text.find("不会改动它们"), std::string::npos) << text;
 }
