@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "import/ErrorLine.h"
 #include "support/GbkBytes.h"
 #include "support/TempFolder.h"
